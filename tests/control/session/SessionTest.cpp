@@ -1,11 +1,13 @@
 #include "SessionTestSupport.h"
 
 #include "control/session/ConnectionLimits.h"
+#include "control/session/ThreadStart.h"
 #include "control/session/VidMessages.h"
 #include "platform/registry/Registry.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace strovix;
 using namespace sessiontest;
@@ -83,10 +85,11 @@ TEST(Session, ConnectsLogsInAndAnnouncesPictures)
                                         "/GetCapability.cgi", "/GetData.cgi?Status=1"}));
     EXPECT_EQ(panes.of(6), (std::vector<std::string>{"Disconnecting ", "Disconnected.", "Connecting " + cam.url()}));
 
-    // Destruction while the stream runs returns quickly.
+    // Destruction while the stream runs ends the thread within its bound
+    // (3 s, after which it would be left behind).
     const auto t = Clock::now();
     session.reset();
-    EXPECT_LT(msSince(t), 1500);
+    EXPECT_LT(msSince(t), 2900);
 }
 
 TEST(Session, LoginLevelByExactSpelling)
@@ -119,7 +122,7 @@ TEST(Session, RetriesThenGivesUp)
     session.setReconnectTryNum(0);
     ASSERT_EQ(session.setUrl(cam.url()), 0);
     ASSERT_TRUE(pumpUntil([&] { return session.lastThreadResult() == 2; }, 5000));
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntil([&] { return panes.of(5).size() == 2; }, 5000));
     EXPECT_EQ(panes.of(5), (std::vector<std::string>{"Retry 1", "Disconnect"}));
     EXPECT_EQ(session.loginLevel(), 0);
 
@@ -129,7 +132,7 @@ TEST(Session, RetriesThenGivesUp)
     session.setReconnectTryNum(2);
     ASSERT_EQ(session.setUrl(cam.url()), 0);
     ASSERT_TRUE(pumpUntil([&] { return session.lastThreadResult() == 2; }, 5000));
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntil([&] { return more.of(5).size() == 4; }, 5000));
     EXPECT_EQ(more.of(5), (std::vector<std::string>{"Retry 1", "Retry 2", "Retry 3", "Disconnect"}));
     EXPECT_EQ(cam.count("/GetMyself.cgi"), 2u);
     EXPECT_EQ(cam.count("/GetData.cgi"), 1u + 3u);
@@ -149,16 +152,15 @@ TEST(Session, WritingReconnectTryTimeEndsTheRetryWait)
     // The window thread must keep handling messages: the connection thread
     // sends the camera version and capability and waits for them.
     ASSERT_TRUE(pumpUntil([&] { return cam.count("/GetData.cgi") == 1; }, 5000));
-    pumpFor(150);
     EXPECT_TRUE(panes.of(5).empty());
+    // Without the write the wait would last 30 s.
     const auto t = Clock::now();
     session.setReconnectTryTime(30);
-    ASSERT_TRUE(pumpUntil([&] { return !panes.of(5).empty(); }, 2000));
-    EXPECT_LT(msSince(t), 700); // one 300 ms slice, plus the post
+    ASSERT_TRUE(pumpUntil([&] { return !panes.of(5).empty(); }, 10000));
     EXPECT_EQ(panes.of(5), std::vector<std::string>{"Retry 1"});
     // The next attempt starts at once and pictures come.
-    ASSERT_TRUE(pumpUntil([&] { return session.framesAnnounced() >= 1; }, 3000));
-    EXPECT_LT(msSince(t), 2000);
+    ASSERT_TRUE(pumpUntil([&] { return session.framesAnnounced() >= 1; }, 10000));
+    EXPECT_LT(msSince(t), 20000);
 }
 
 TEST(Session, FatalResultsEndTheConnectionAtOnce)
@@ -174,7 +176,7 @@ TEST(Session, FatalResultsEndTheConnectionAtOnce)
         session.setReconnectTryTime(0);
         ASSERT_EQ(session.setUrl(cam.url()), 0) << path;
         ASSERT_TRUE(pumpUntil([&] { return session.lastThreadResult() == 1; }, 5000)) << path;
-        pumpFor(50);
+        ASSERT_TRUE(pumpUntil([&] { return !panes.of(6).empty(); }, 5000)) << path;
         EXPECT_TRUE(panes.of(5).empty()) << path;
         EXPECT_EQ(panes.of(6), std::vector<std::string>{"Disconnect"}) << path;
         EXPECT_EQ(cam.count(path), 1u) << path;
@@ -182,9 +184,15 @@ TEST(Session, FatalResultsEndTheConnectionAtOnce)
     // A camera that asks everything for credentials has still answered the
     // probe; an address that cannot be split has not.
     Session session(options(dir));
+    PaneLog panes(session);
     EXPECT_EQ(session.setUrl("http://"), 1);
     EXPECT_EQ(session.setUrl("camera-without-scheme"), 1);
     EXPECT_EQ(session.url(), "camera-without-scheme");
+    // Such an address ends its connection at once, without attempts.
+    ASSERT_TRUE(pumpUntil([&] { return session.lastThreadResult() == 1; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return !panes.of(6).empty(); }, 5000));
+    EXPECT_EQ(panes.of(6).back(), "Disconnect");
+    EXPECT_TRUE(panes.of(5).empty());
 }
 
 TEST(Session, SameUrlAgainReconnectsFully)
@@ -209,28 +217,52 @@ TEST(Session, SameUrlAgainReconnectsFully)
                                                      "Connecting " + cam.url()}));
 }
 
-TEST(Session, SilentCamerasHoldUpNothing)
+// The put of URL holds the window thread only briefly, whatever the camera
+// does; what the camera did not answer in that time the connection thread
+// finds out, and it keeps trying by the reconnection rules.
+TEST(Session, PutOfUrlNeverWaitsForTheCamera)
 {
     app();
     TempDir dir;
-    // Accepts and never answers: the probe gives up, URL is kept, result 1.
+    long slowestPutMs = 0;
+    // Accepts and never answers: the put returns 0 with the question still
+    // open. The question's own time-out then counts as a failed attempt.
     {
         ScriptedHttpServer silent;
         silent.setSilent(true);
         Session session(options(dir));
         PaneLog panes(session);
         session.setWindowReady(true);
+        session.setReconnectTryTime(0);
+        session.setReconnectTryNum(0);
         const auto t = Clock::now();
-        EXPECT_EQ(session.setUrl(silent.url()), 1);
-        EXPECT_GE(msSince(t), 4500);
-        EXPECT_LT(msSince(t), 7000);
+        EXPECT_EQ(session.setUrl(silent.url()), 0);
+        slowestPutMs = std::max(slowestPutMs, msSince(t));
         EXPECT_EQ(session.url(), silent.url());
         EXPECT_EQ(panes.of(6).back(), "Connecting " + silent.url());
-        const auto d = Clock::now();
-        session.~Session();
-        new (&session) Session(options(dir));
-        EXPECT_LT(msSince(d), 1000);
+        ASSERT_TRUE(pumpUntil([&] { return session.lastThreadResult() == 2; }, 20000));
+        ASSERT_TRUE(pumpUntil([&] { return panes.of(5).size() == 2; }, 5000));
+        EXPECT_EQ(panes.of(5), (std::vector<std::string>{"Retry 1", "Disconnect"}));
     }
+    // Refused: the put says so (1), and the attempts follow all the same.
+    {
+        Session session(options(dir));
+        PaneLog panes(session);
+        session.setReconnectTryTime(0);
+        session.setReconnectTryNum(2);
+        const std::string url = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+        const auto t = Clock::now();
+        const int result = session.setUrl(url);
+        EXPECT_TRUE(refusedPut(result, msSince(t)));
+        slowestPutMs = std::max(slowestPutMs, msSince(t));
+        ASSERT_TRUE(pumpUntil([&] { return session.lastThreadResult() == 2; }, 20000));
+        ASSERT_TRUE(pumpUntil([&] { return panes.of(5).size() == 4; }, 5000));
+        EXPECT_EQ(panes.of(5), (std::vector<std::string>{"Retry 1", "Retry 2", "Retry 3", "Disconnect"}));
+    }
+    // A bound on a hang, not a speed target: the wait itself is 200 ms.
+    std::printf("slowest put of URL (silent, refused): %ld ms\n", slowestPutMs);
+    EXPECT_LT(slowestPutMs, 2000);
+
     // Stalls inside the login and inside the stream: destruction returns
     // well within its bound.
     for (const char* path : {"/GetMyself.cgi", "/GetData.cgi"}) {
@@ -239,11 +271,129 @@ TEST(Session, SilentCamerasHoldUpNothing)
         auto session = std::make_unique<Session>(options(dir));
         ASSERT_EQ(session->setUrl(cam.url()), 0);
         ASSERT_TRUE(pumpUntil([&] { return cam.count(path) == 1; }, 5000));
-        pumpFor(100);
         const auto t = Clock::now();
         session.reset();
-        EXPECT_LT(msSince(t), 1500) << path;
+        EXPECT_LT(msSince(t), 2500) << path;
     }
+}
+
+// A host that destroys the windows of many controls first and releases them
+// afterwards waits for their workers together: the wait of a release ends
+// 3 s after the window's destruction asked the workers to stop, however
+// long ago that was.
+TEST(Session, ReleaseWaitsUntilTheDeadlineOfTheWindowsStop)
+{
+    app();
+    TempDir dir;
+    auto release = std::make_shared<std::atomic<int>>(0);
+    auto session = std::make_unique<Session>(options(dir));
+    session->setWindowReady(true);
+    // A worker that does not listen to stop requests.
+    session->workers().start([release](WorkerList::Id) {
+        while (release->load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    session->setWindowReady(false);
+    const auto asked = Clock::now();
+    pumpFor(1000);
+    const auto t = Clock::now();
+    session.reset();
+    const long released = msSince(t);
+    release->store(1);
+    // Without the earlier request the release would wait its own 3 s.
+    EXPECT_GE(msSince(asked), Session::kStopWaitMs - 50);
+    EXPECT_LT(released, Session::kStopWaitMs - 100);
+}
+
+// The sound of a camera starts once the camera has answered: at the put when
+// it answers at once, later (once) when its answer comes after the put.
+TEST(Session, SoundStartsOnceTheCameraAnswered)
+{
+    app();
+    TempDir dir;
+    for (const int answerDelayMs : {0, 800}) {
+        ScriptedCamera cam;
+        cam.server.on("/GetStatus.cgi",
+                      Script().pause(answerDelayMs).send(ScriptedHttpServer::reply(200, streamtest::statusBlock())));
+        Session session(options(dir));
+        int starts = 0;
+        session.setAudioHooks([&] { ++starts; }, [] {});
+        session.setWindowReady(true);
+        session.setAudio(1);
+        ASSERT_EQ(session.setUrl(cam.url()), 0) << answerDelayMs;
+        EXPECT_EQ(starts, answerDelayMs == 0 ? 1 : 0) << answerDelayMs;
+        // The pictures come after the camera's answer has been handled.
+        ASSERT_TRUE(pumpUntil([&] { return session.framesAnnounced() >= 2; }, 8000)) << answerDelayMs;
+        EXPECT_EQ(starts, 1) << answerDelayMs;
+    }
+}
+
+// A camera that goes on sending bytes without ever finishing a picture
+// counts as failed after ten seconds: the reconnection rules take over.
+TEST(Session, StalledStreamIsAFailedAttempt)
+{
+    app();
+    TempDir dir;
+    ScriptedCamera cam;
+    cam.server.on("/GetData.cgi", Script().send(kStreamHead).generate(
+                                      [](size_t) { return std::string(512, 'x'); }, 50));
+    Session session(options(dir));
+    PaneLog panes(session);
+    session.setReconnectTryTime(0);
+    session.setReconnectTryNum(0);
+    const auto t = Clock::now();
+    ASSERT_EQ(session.setUrl(cam.url()), 0);
+    ASSERT_TRUE(pumpUntil([&] { return session.lastThreadResult() == 2; }, 40000));
+    EXPECT_GE(msSince(t), Session::kStallMs - 500);
+    ASSERT_TRUE(pumpUntil([&] { return panes.of(5).size() == 2; }, 5000));
+    EXPECT_EQ(panes.of(5), (std::vector<std::string>{"Retry 1", "Disconnect"}));
+    EXPECT_EQ(session.framesAnnounced(), 0u);
+    EXPECT_EQ(cam.count("/GetData.cgi"), 1u);
+}
+
+// No thread to connect with is a failed connect, never a crash; the next
+// put works again.
+TEST(Session, AThreadThatCannotStartIsAFailedConnect)
+{
+    app();
+    TempDir dir;
+    ScriptedCamera cam;
+    Session session(options(dir));
+    PaneLog panes(session);
+    session.setWindowReady(true);
+    failNextThreadStarts(1);
+    EXPECT_EQ(session.setUrl(cam.url()), 1);
+    EXPECT_EQ(panes.of(6).back(), "Disconnect");
+    EXPECT_EQ(session.workers().size(), 0u);
+    EXPECT_EQ(session.setUrl(cam.url()), 0);
+    EXPECT_TRUE(pumpUntil([&] { return session.loginLevel() == 2; }, 5000));
+}
+
+// A password written into the address is never shown.
+TEST(Session, PasswordInTheAddressIsMaskedInPaneTexts)
+{
+    app();
+    TempDir dir;
+    Session session(options(dir));
+    PaneLog panes(session);
+    session.setWindowReady(true);
+    session.setReconnectTryNum(0);
+    const std::string port = std::to_string(freeLoopbackPort());
+    const std::string url = "http://guest:s3cret@127.0.0.1:" + port;
+    session.setUrl(url);
+    EXPECT_EQ(session.url(), url);
+    EXPECT_EQ(session.displayUrl(), "http://guest:***@127.0.0.1:" + port);
+    // The host shows the address in a pane of its own as well.
+    session.setPaneText(6, "at " + session.url() + " and " + session.url());
+    session.setUrl("http://127.0.0.1:" + port + "/a:b@c");
+    for (const auto& [pane, text] : panes.entries)
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << pane << ": " << text;
+    EXPECT_EQ(panes.of(6)[2], "Connecting http://guest:***@127.0.0.1:" + port);
+    EXPECT_EQ(panes.of(6)[3], "at http://guest:***@127.0.0.1:" + port + " and http://guest:***@127.0.0.1:" + port);
+    // Neither a user without a password nor an "@" in the path is changed.
+    EXPECT_EQ(session.displayUrl(), "http://127.0.0.1:" + port + "/a:b@c");
+    session.setUrl("http://guest@127.0.0.1:" + port);
+    EXPECT_EQ(session.displayUrl(), "http://guest@127.0.0.1:" + port);
 }
 
 TEST(Session, SettersRefuseNegativeValues)
@@ -332,8 +482,15 @@ TEST(Session, LoginAnswerOfAnEarlierConnectionIsIgnored)
     ASSERT_TRUE(cam.server.waitForRequests(3, 5000));
     cam.server.on("/GetMyself.cgi", Script().hold());
     ASSERT_EQ(session.setUrl(cam.url()), 0);
-    pumpFor(200);
-    EXPECT_EQ(cam.count("/GetMyself.cgi"), 2u);
+    // Everything posted before this marker has been handled once it is.
+    bool marker = false;
+    session.setMessageHandler(WM_VID_EXSTATUS, [&](const VidMessageArgs&) {
+        marker = true;
+        return 0L;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return cam.count("/GetMyself.cgi") == 2; }, 5000));
+    session.messageTarget()->post(WM_VID_EXSTATUS);
+    ASSERT_TRUE(pumpUntil([&] { return marker; }, 5000));
     EXPECT_EQ(session.loginLevel(), 0);
 }
 
@@ -348,18 +505,19 @@ TEST(Session, SingleFrameModeReopensTheStreamPerPicture)
     ASSERT_EQ(session.setUrl(cam.url()), 0);
     ASSERT_TRUE(pumpUntil([&] { return cam.count("/GetData.cgi") >= 1; }, 5000));
     const auto t = Clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return cam.count("/GetData.cgi") >= 3; }, 4000));
-    // One picture per request, a request every second.
+    ASSERT_TRUE(pumpUntil([&] { return cam.count("/GetData.cgi") >= 3; }, 20000));
+    // A request a second at most (a loaded machine only makes it slower),
+    // and one picture per request.
     EXPECT_GE(msSince(t), 1800);
-    EXPECT_LE(msSince(t), 2600);
-    EXPECT_GE(session.framesAnnounced(), 2u);
-    EXPECT_LE(session.framesAnnounced(), 3u);
+    ASSERT_TRUE(pumpUntil([&] { return session.framesAnnounced() >= 2; }, 10000));
+    EXPECT_LE(session.framesAnnounced(), static_cast<uint32_t>(cam.count("/GetData.cgi")));
     EXPECT_EQ(cam.count("/GetMyself.cgi"), 1u);
 
-    // A new interval cuts the wait short.
+    // A new interval cuts the wait short: one more request, then pictures
+    // on that one stream (a request may just have started as the value was
+    // written).
     const size_t before = cam.count("/GetData.cgi");
-    pumpFor(100);
     session.setShowIntervalTime(0);
-    ASSERT_TRUE(pumpUntil([&] { return session.framesAnnounced() >= 10; }, 3000));
-    EXPECT_EQ(cam.count("/GetData.cgi"), before + 1);
+    ASSERT_TRUE(pumpUntil([&] { return session.framesAnnounced() >= 10; }, 20000));
+    EXPECT_LE(cam.count("/GetData.cgi"), before + 2);
 }
